@@ -139,7 +139,7 @@ constexpr S_AddressOption kOptions[] = {{"version", "1 or 2", &IsNumber<1, 2>}};
 using eNeed = S_AddressForm::eNeed;
 
 const S_SinkKind kNtripPushSink = {{.scheme = "ntrip-push",
-                                    .example = "ntrip-push://USER:PASSWORD@HOST:PORT/MOUNT",
+                                    .example = "ntrip-push://USER@HOST:PORT/MOUNT",
                                     .account = eNeed::Maybe,
                                     .host = eNeed::Must,
                                     .port = eNeed::Maybe,

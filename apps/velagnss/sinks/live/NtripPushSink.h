@@ -1,4 +1,4 @@
-// "ntrip-push://USER:PASSWORD@HOST:PORT/MOUNT": the stream to a caster, which hands it on.
+// "ntrip-push://USER@HOST:PORT/MOUNT": the stream to a caster, which hands it on.
 #ifndef VELAGNSS_APPS_NTRIP_PUSH_SINK_H
 #define VELAGNSS_APPS_NTRIP_PUSH_SINK_H
 
